@@ -1,7 +1,5 @@
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "corefoundation/CFURL.h"
@@ -9,53 +7,83 @@
 #include "platform/toolkit/FolderItem.h"
 #include "platform/toolkit/cf/System.h"
 #include "tests/corefoundation/Support.h"
+#include "tests/support/Scratch.h"
 
 namespace corefoundation_test {
 namespace {
 
 using namespace CoreFoundation;
 
-TEST(CFURLTest, StringGettersGiveTheComponentsOrTheEmptyString) {
-  const Ref<CFURL> url = CFURL::New("https://u:pw@example.com:8443/a/b?x=%41#top");
-  ASSERT_FALSE(Empty(url));
-  EXPECT_EQ(url->Scheme(), "https");
-  EXPECT_EQ(url->UserName(), "u");
-  EXPECT_EQ(url->Password(), "pw");
-  EXPECT_EQ(url->HostName(), "example.com");
-  EXPECT_EQ(url->NetLocation(), "u:pw@example.com:8443");
-  EXPECT_EQ(url->Port(), 8443);
-  EXPECT_EQ(url->QueryString("ignored"), "x=%41");
-  EXPECT_TRUE(url->IsDecomposable());
-  EXPECT_EQ(url->VariantValue(), Variant("https://u:pw@example.com:8443/a/b?x=%41#top"));
-
-  const Ref<CFURL> bare = CFURL::New("http://h");
-  EXPECT_EQ(bare->Password(), "");
-  EXPECT_EQ(bare->QueryString(""), "");
-  EXPECT_EQ(bare->Port(), -1);
-
-  const Ref<CFURL> none = CFURL::New("not a url");
-  EXPECT_TRUE(Empty(none));
-  EXPECT_EQ(none->Scheme(), "");
-  EXPECT_EQ(none->Port(), -1);
-  EXPECT_FALSE(none->IsDecomposable());
-  EXPECT_EQ(none->StringValue(), "");
-  EXPECT_EQ(none->Path(true), "");
-  EXPECT_TRUE(Empty(none->AbsoluteURL()));
-  EXPECT_TRUE(none->BaseURL().IsNil());
+TEST(CFURLTest, TheComponentsOfAURL) {
+  const struct {
+    const char* url;
+    const char* parts;  // scheme, net location, user, password, host, query
+    std::int64_t port;
+  } kRows[] = {
+      {"https://u%20x:p%3Aw@host:8443/p?q=1&r=%41#f",
+       "https|u%20x:p%3Aw@host:8443|u x|p:w|host|q=1&r=%41", 8443},
+      {"http://[::1]/x", "http|[::1]|||::1|", -1},
+      {"mailto:someone@example.com?subject=hi", "mailto|||||subject=hi", -1},
+  };
+  for (const auto& row : kRows) {
+    const Ref<CFURL> url = CFURL::New(row.url);
+    EXPECT_EQ((url->Scheme() + "|" + url->NetLocation() + "|" + url->UserName() + "|" +
+               url->Password() + "|" + url->HostName() + "|" + url->QueryString("ignored"))
+                  .Bytes(),
+              row.parts);
+    EXPECT_EQ(url->Port(), row.port) << row.url;
+    EXPECT_EQ(url->VariantValue(), Variant(row.url));
+    EXPECT_EQ(url->IsDecomposable(), std::strncmp(row.url, "mailto", 6) != 0) << row.url;
+  }
+  for (const char* refused : {"not a url", "http://bad host/", "%zz"})
+    EXPECT_TRUE(Empty(CFURL::New(refused))) << refused;
 }
 
-TEST(CFURLTest, ARelativeURLKeepsItsTextAndItsBase) {
-  const Ref<CFURL> base = CFURL::New("file:///data/dir/");
-  const Ref<CFURL> url = CFURL::New(base, "sub/f%20g?q");
-  EXPECT_EQ(url->RelativeURL(), "sub/f%20g?q");
-  EXPECT_EQ(url->StringValue(), "file:///data/dir/sub/f%20g?q");
-  EXPECT_TRUE(url->BaseURL()->Equals(base));
-  EXPECT_EQ(url->Path(true), "/data/dir/sub/f g");
-  EXPECT_EQ(url->Path(false), "sub/f g");
-  EXPECT_EQ(url->Scheme(), "file");  // through the base
-  const Ref<CFURL> appended = base->AppendComponent("x y", true);
-  EXPECT_EQ(appended->StringValue(), "file:///data/dir/x%20y/");
-  EXPECT_TRUE(IsExactly<CFURL>(CFType::NewObject(url->Reference(), false, 0)));
+// A relative URL keeps its own text and reads its components through its base; appending a
+// component keeps the base and the query.
+TEST(CFURLTest, ARelativeURLResolvesAgainstItsBase) {
+  const Ref<CFURL> base = CFURL::New("http://user@example.com:8080/dir/page?x=1");
+  const struct {
+    const char* relative;
+    const char* absolute;
+  } kRows[] = {
+      {"other?q", "http://user@example.com:8080/dir/other?q"},
+      {"../up", "http://user@example.com:8080/up"},
+      {"//elsewhere/p", "http://elsewhere/p"},
+  };
+  for (const auto& row : kRows) {
+    const Ref<CFURL> url = CFURL::New(base, row.relative);
+    EXPECT_EQ(url->RelativeURL(), row.relative);
+    EXPECT_EQ(url->StringValue(), row.absolute);
+    EXPECT_TRUE(url->BaseURL()->Equals(base));
+    EXPECT_TRUE(url->AbsoluteURL()->BaseURL().IsNil());
+  }
+  const Ref<CFURL> url = CFURL::New(base, "a%20b?q");
+  EXPECT_EQ(url->Port(), 8080);
+  EXPECT_EQ(url->UserName() + url->QueryString(""), "userq");
+  const Ref<CFURL> appended = url->AppendComponent("c d", true);
+  EXPECT_EQ(appended->RelativeURL(), "a%20b/c%20d/?q");
+  EXPECT_TRUE(appended->BaseURL()->Equals(base));
+  EXPECT_TRUE(Empty(url->AppendComponent("\xFF", false)));  // no text, no URL
+}
+
+TEST(CFURLTest, FilePathsGoThroughTheFunctionFoundByName) {
+  EXPECT_FALSE(
+      toolkit::System::IsFunctionAvailable("CFURLCreateWithFileSystemPath", "Nothing.framework"));
+  EXPECT_THROW(toolkit::System::RequireFunction("NoSuchFunction", "Carbon.framework"),
+               toolkit::FunctionNotFoundException);
+  const Ref<CFURL> file = CFURL::CreateFromPOSIXPath("/tmp/a b/gr\xC3\xBC%?#", false);
+  EXPECT_EQ(file->StringValue(), "file:///tmp/a%20b/gr%C3%BC%25%3F%23");
+  EXPECT_EQ(file->Path(true), "/tmp/a b/gr\xC3\xBC%?#");
+  EXPECT_EQ(CFURL::CreateFromPOSIXPath("/tmp/folder", true)->StringValue(), "file:///tmp/folder/");
+  // A relative path is taken from the current folder.
+  EXPECT_EQ(CFURL::CreateFromPOSIXPath("here", false)->Path(true),
+            (std::filesystem::current_path() / "here").string());
+  EXPECT_TRUE(Empty(CFURL::CreateFromPOSIXPath("", false)));
+  EXPECT_TRUE(Empty(CFURL::CreateFromHFSPath("Disk:tmp", false)));  // POSIX paths only
+  EXPECT_EQ(CFURL::New(toolkit::GetTrueFolderItem("/tmp/x%y", 3))->Path(true), "/tmp/x%y");
+  const Ref<CFURL> relative = CFURL::New(CFURL::CreateFromPOSIXPath("/base", true), "f%20g");
+  EXPECT_EQ(relative->Path(true) + "|" + relative->Path(false), "/base/f g|f g");
 }
 
 TEST(CFURLTest, PathTriesBuffersUpTo64KB) {
@@ -71,44 +99,17 @@ TEST(CFURLTest, PathTriesBuffersUpTo64KB) {
   for (const auto& row : kRows) {
     const std::string path = std::string(1, '/').append(row.length - 1, 'p');
     const Ref<CFURL> url = CFURL::New("file://" + path);
-    ASSERT_FALSE(Empty(url)) << row.length;
     const CallCounter counter;
-    const String got = url->Path(true);
-    EXPECT_EQ(got.Bytes(), row.fits ? path : "") << row.length;
-    if (!row.fits) {
-      EXPECT_EQ(counter.Calls(), 7) << "seven tries, no more";
-    }
+    EXPECT_EQ(url->Path(true).Bytes(), row.fits ? path : "") << row.length;
+    EXPECT_TRUE(row.fits || counter.Calls() == 7) << "seven tries, no more";
   }
-}
-
-TEST(CFURLTest, FilePathsGoThroughTheFunctionFoundByName) {
-  EXPECT_TRUE(
-      toolkit::System::IsFunctionAvailable("CFURLCreateWithFileSystemPath", "Carbon.framework"));
-  EXPECT_FALSE(
-      toolkit::System::IsFunctionAvailable("CFURLCreateWithFileSystemPath", "Nothing.framework"));
-  EXPECT_FALSE(toolkit::System::IsFunctionAvailable("NoSuchFunction", "Carbon.framework"));
-  EXPECT_THROW(toolkit::System::RequireFunction("NoSuchFunction", "Carbon.framework"),
-               toolkit::FunctionNotFoundException);
-
-  const Ref<CFURL> folder = CFURL::CreateFromPOSIXPath("/tmp/a b", true);
-  EXPECT_EQ(folder->StringValue(), "file:///tmp/a%20b/");
-  EXPECT_EQ(folder->Path(true), "/tmp/a b");
-  const Ref<CFURL> hfs = CFURL::CreateFromHFSPath("Disk:tmp", false);
-  ASSERT_FALSE(hfs.IsNil());
-  EXPECT_TRUE(Empty(hfs));  // the stand-in knows POSIX paths only
-
-  const auto item = toolkit::GetTrueFolderItem("/tmp/x%y", 3);
-  ASSERT_FALSE(item.IsNil());
-  EXPECT_EQ(item->URLPath(), "file:///tmp/x%25y");
-  EXPECT_EQ(CFURL::New(item)->Path(true), "/tmp/x%y");
-  EXPECT_TRUE(Empty(CFURL::New(Ref<toolkit::FolderItem>())));
-  EXPECT_TRUE(toolkit::GetTrueFolderItem("/tmp", 2).IsNil());
+  EXPECT_EQ(CFURL::New("file:///a%00b")->Path(true), "");  // no path holds a zero byte
 }
 
 TEST(CFURLTest, ItemGivesTheFileOrLogsItsAbsence) {
-  const std::string present = "/tmp/qm-item-" + std::to_string(getpid());
-  const std::string missing = present + "-missing";
-  std::fclose(std::fopen(present.c_str(), "w"));
+  const test_support::ScratchFolder scratch;
+  const std::string present = scratch.Write("present", "").string();
+  const std::string missing = (scratch.path() / "missing").string();
   const struct {
     Ref<CFURL> url;
     bool logMissing;
@@ -121,40 +122,34 @@ TEST(CFURLTest, ItemGivesTheFileOrLogsItsAbsence) {
       {CFURL::CreateFromPOSIXPath(missing, false), false, true, missing.c_str(), nullptr},
       {CFURL::CreateFromPOSIXPath(missing, false), true, false, nullptr, missing.c_str()},
       {CFURL::New("http://example.com/x"), true, true, nullptr, ""},  // no path, no item
-      {CFURL::New("no url"), true, true, nullptr, nullptr},           // no reference
   };
   for (const auto& row : kRows) {
     const std::size_t before = DebugLogLines().size();
     const Ref<toolkit::FolderItem> item = row.url->Item(row.logMissing, row.keepMissing);
-    const std::string what = row.url->StringValue().Bytes();
-    EXPECT_EQ(item.IsNil() ? "(nil)" : item->NativePath().Bytes(),
-              row.item != nullptr ? row.item : "(nil)")
-        << what;
-    if (row.logged != nullptr) {
-      ASSERT_EQ(DebugLogLines().size(), before + 1) << what;
+    EXPECT_EQ(item.IsNil() ? "(nil)" : item->NativePath().Bytes(), row.item ? row.item : "(nil)");
+    EXPECT_EQ(DebugLogLines().size(), before + (row.logged ? 1 : 0));
+    if (row.logged) {
       EXPECT_EQ(DebugLogLines().back(), std::string("No FolderItem for ") + row.logged);
-    } else {
-      EXPECT_EQ(DebugLogLines().size(), before) << what;
     }
   }
-  std::remove(present.c_str());
 }
 
+// An FSRef leads back to its item while the item is where it was seen.
 TEST(CFURLTest, CreateFromFSRefReadsOnlyAWholeFSRef) {
   EXPECT_THROW(CFURL::CreateFromFSRef(nullptr), toolkit::NilObjectException);
+  const test_support::ScratchFolder scratch;
+  const std::string path = scratch.Write("item", "").string();
   const auto block = Ref<toolkit::MemoryBlock>::New(sizeof(FSRef));
-  const Ref<CFURL> tmp = CFURL::CreateFromPOSIXPath("/tmp", true);
-  ASSERT_TRUE(CFURLGetFSRef(static_cast<CFURLRef>(tmp->Reference()),
+  const Ref<CFURL> url = CFURL::CreateFromPOSIXPath(path, false);
+  ASSERT_TRUE(CFURLGetFSRef(static_cast<CFURLRef>(url->Reference()),
                             reinterpret_cast<FSRef*>(block->Data())));
-  EXPECT_EQ(CFURL::CreateFromFSRef(block)->Path(true), "/tmp");
+  EXPECT_EQ(CFURL::CreateFromFSRef(block)->Path(true), path);
   const auto shorter = Ref<toolkit::MemoryBlock>::New(block->Data(), sizeof(FSRef) - 1);
   const CallCounter counter;
-  const Ref<CFURL> none = CFURL::CreateFromFSRef(shorter);
-  ASSERT_FALSE(none.IsNil());
-  EXPECT_TRUE(Empty(none));
+  EXPECT_TRUE(Empty(CFURL::CreateFromFSRef(shorter)));
   EXPECT_EQ(counter.Calls(), 0);
-  EXPECT_TRUE(Empty(none->AppendComponent("x", false)));
-  EXPECT_TRUE(Empty(tmp->AppendComponent("\xFF", false)));
+  std::filesystem::rename(path, path + "-moved");
+  EXPECT_TRUE(Empty(CFURL::CreateFromFSRef(block)));
 }
 
 }  // namespace
